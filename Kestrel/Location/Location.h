@@ -1,0 +1,248 @@
+#pragma once
+
+#include <Kestrel/Location/Address.h>
+#include <Kestrel/Location/CString.h>
+#include <Kestrel/Location/Name.h>
+#include <Kestrel/Root/ErrorCodes.h>
+#include <Kestrel/Root/FastLogger.h>
+#include <Kestrel/Root/Memory.h>
+#include <Kestrel/Root/Object.h>
+#include <Kestrel/Root/PlatformSign.h>
+#include <Kestrel/Root/UniString.h>
+
+#include <functional>
+#include <iosfwd>
+
+namespace IO {
+
+class LocationResolver;
+class NameEnumerator;
+class RelativeLocation;
+
+/// Where something is: which machine, and where on it. The absolute path of everything here.
+///
+/// Keeps apart what other systems mix into one text: the names of the machine (`network`), the
+/// names on it (`local`, the drive or share first), how the machine is to be found (the network
+/// model), and what a URL adds. So a path is never put together as text; names are appended and
+/// taken away, and only the platform's resolver turns a location into a text and back.
+///
+/// "Healthy" below: both addresses are valid and the status is 0. An object whose text could not
+/// be understood, or which memory failed, stays safe to use, and every operation answers why.
+///
+/// Memory:  two indices into the address tree; a copy takes none unless the strings of a URL do.
+/// Threads: one at a time, for const operations too: IsLegal keeps its answer. Copies share nothing
+///          but the tree.
+/// Failure: statuses; only copying and the setters of a string throw Mu::OutOfMemoryException.
+///          Checked operations test in this order: a null argument is Error; an invalid address is
+///          ErrMemoryFull; a status is answered as it is; an index behind the end, or the last name
+///          of nothing, is Error. Their out-parameters are left alone on failure.
+class KESTREL_API Location : public Mu::Object {
+public:
+    /// How `network` is to be read. The numbers are fixed.
+    enum NetworkModel : int {
+        FlatModel = 0,         ///< one host name, the last; the others do not matter
+        HierarchicalModel = 1, ///< a dotted host name
+        SmbModel = 2,          ///< as flat
+        NullModel = 3,         ///< no network part
+        UnknownModel = 4,
+        SchemeModel = 5 ///< a URL with a scheme of its own
+    };
+
+    /// What a platform wants to know about a place beyond its names. Windows needs none.
+    class KESTREL_API PDI : public Mu::Allocated {
+    public:
+        virtual Mu::PlatformSign GetPlatformSign() const = 0;
+        /// A copy on the heap. Throws Mu::OutOfMemoryException.
+        virtual PDI * Clone() const = 0;
+        virtual ~PDI();
+    };
+
+    static Mu::ClassInfo const & GetClassInfoStatic();
+
+    Mu::ClassInfo const & GetClassInfo() const override;
+    /// Null for an unhealthy object.
+    Location * Clone() const override;
+    ~Location() override;
+    /// A frame without content makes the object unhealthy and answers NoError: it is what an
+    /// unhealthy one writes.
+    MuErrCode Read(Mu::IChannel & channel) override;
+    MuErrCode Write(Mu::OChannel & channel) const override;
+    /// The path without the machine; names with "/" between them when there is no such path.
+    void Print(Mu::OChannel & channel) const override;
+
+    /// Empty: the root of this machine.
+    Location() = default;
+    Location(Location const & other);
+    Location(Location const & parent, Name const & name);
+    /// As Set, whose answer becomes the status.
+    explicit Location(Mu::UniString const & text);
+    explicit Location(char const * text);
+    explicit Location(char16_t const * text);
+    Location & operator=(Location const & other);
+
+    // Heap objects. On failure `*location` is null: ErrMemoryFull, or the status of an object that
+    // was not healthy. Error: a null argument.
+    static MuErrCode New(Location ** location);
+    static MuErrCode New(Location ** location, Location const & other);
+    static MuErrCode New(Location ** location, Location const & parent, Name const & name);
+    static MuErrCode New(Location ** location, Mu::UniString const & text);
+    static MuErrCode New(Location ** location, char const * text);
+
+    /// ErrMemoryFull when an address is invalid, else the status.
+    MuErrCode GetStatus() const;
+    /// Healthy and legal on this platform.
+    bool IsValid() const;
+
+    Mu::UniString const & GetScheme() const { return scheme; }
+    /// A scheme makes the model SchemeModel, an empty one HierarchicalModel.
+    void SetScheme(Mu::UniString const & text);
+    Mu::UniString const & GetUserName() const { return userName; }
+    void SetUserName(Mu::UniString const & text);
+    Mu::UniString const & GetPassword() const { return password; }
+    void SetPassword(Mu::UniString const & text);
+    /// 0: none.
+    unsigned short GetPort() const { return port; }
+    void SetPort(unsigned short number);
+    NetworkModel GetNetworkModel() const { return networkModel; }
+
+    // The checked operations on the names of the machine, most significant first: com, example, www.
+    MuErrCode AppendToNetwork(Name const & name);
+    MuErrCode GetNetworkName(unsigned int index, Name * name) const;
+    MuErrCode SetNetworkName(unsigned int index, Name const & name);
+    MuErrCode GetLastNetworkName(Name * name) const;
+    MuErrCode SetLastNetworkName(Name const & name);
+    MuErrCode DeleteNetworkName(unsigned int index);
+    MuErrCode DeleteLastNetworkName();
+    MuErrCode MoveLastNetworkName(Name * name);
+    void ClearNetwork();
+    unsigned int GetNetworkLength() const;
+
+    // And on the names of the path.
+    MuErrCode AppendToLocal(Name const & name);
+    /// Leading "." and ".." are followed, in any mix; later ones are plain names. Error, and nothing
+    /// changed, when there are more ".." than names.
+    MuErrCode AppendToLocal(RelativeLocation const & relative);
+    MuErrCode GetLocalName(unsigned int index, Name * name) const;
+    MuErrCode SetLocalName(unsigned int index, Name const & name);
+    MuErrCode GetLastLocalName(Name * name) const;
+    MuErrCode SetLastLocalName(Name const & name);
+    MuErrCode DeleteLocalName(unsigned int index);
+    MuErrCode DeleteLastLocalName();
+    MuErrCode MoveLastLocalName(Name * name);
+    void ClearLocal();
+    unsigned int GetLocalLength() const;
+    /// Names come raw, attachments included, and with the lock of the tree held.
+    MuErrCode EnumerateLocalNames(NameEnumerator * enumerator) const;
+
+    // All true for an unhealthy object.
+    bool IsEmpty() const;
+    bool IsRoot() const;
+    /// No machine, or "localhost" in just this spelling.
+    bool IsLocal() const;
+
+    /// The platform's text of the path. Error: the platform cannot write it.
+    MuErrCode ToPath(Mu::UniString * path) const;
+    MuErrCode ToPath(CString<256> * path) const;
+    MuErrCode ToDisplayText(Mu::UniString * text) const;
+    MuErrCode ToDisplayText(CString<256> * text) const;
+    /// For log lines: always a text, "Invalid location" for an unhealthy object.
+    void ToLogText(Mu::UniString * text) const;
+    /// scheme://user:password@host:port/path. ErrNoScheme: SchemeModel without a scheme.
+    MuErrCode ToURL(Mu::UniString * url) const;
+    MuErrCode ToURL(CString<256> * url) const;
+
+    /// From a URL (it holds "://") or the platform's text of a path. What cannot be understood is
+    /// logged and answered as ErrIllegalLocation; the answer is not kept as the status, and the
+    /// names stay as far as they were read.
+    MuErrCode Set(Mu::UniString const & text);
+    MuErrCode Set(char const * text);
+    MuErrCode Set(char16_t const * text);
+    /// As made by the default constructor.
+    void Clear();
+
+    /// The names and the user decide; scheme, password, port and model do not. An unhealthy object,
+    /// or a null argument, is neither equal nor different nor less.
+    bool operator==(Location const & other) const;
+    bool operator!=(Location const & other) const;
+    bool operator<(Location const & other) const;
+    unsigned int GenerateHashValue() const;
+
+    /// Whether `other` lies somewhere below this. Nothing lies below itself.
+    bool IsAncestorOf(Location const & other) const;
+    /// What to append to `base` to arrive here. ErrDifferentNetwork: no path leads there.
+    MuErrCode GetDifference(Location const & base, RelativeLocation * result) const;
+
+    /// Asks the validator of this platform, once until the location changes. An object whose text
+    /// could not be understood is judged by what names it has.
+    bool IsLegal() const;
+    /// Whether every known platform takes it.
+    bool IsMultiplatform() const;
+
+    /// The path as a line on the debug output.
+    void PrintDebug() const;
+
+    /// The model that a URL's "lan..." scheme means, in any case. False: it is no such text.
+    static bool ConvertStringToNetworkModel(Mu::UniString const & text, NetworkModel * model);
+    /// Empty for a model without such a text.
+    static Mu::UniString ConvertNetworkModelToString(NetworkModel model);
+
+    // What a URL may hold unescaped: schemes are lower case, users and passwords may be empty.
+    static bool IsValidScheme(Mu::UniString const & text);
+    static bool IsValidUserName(Mu::UniString const & text);
+    static bool IsValidPassword(Mu::UniString const & text);
+
+private:
+    friend class LocationResolver;
+    friend struct LocationAccess;
+
+    MuErrCode GetNetworkNameAttachment(unsigned int index, Name * name) const;
+    MuErrCode SetNetworkNameAttachment(unsigned int index, Name const & name);
+    MuErrCode GetLocalNameAttachment(unsigned int index, Name * name) const;
+    MuErrCode SetLocalNameAttachment(unsigned int index, Name const & name);
+
+    PDI * GetPDI() const { return pdi; }
+    void SetPDI(PDI * owned);
+    void ClearPDI();
+    void SetContent(unsigned short const * networkNames, unsigned short const * localNames,
+                    NetworkModel model);
+
+    static bool IsURL(Mu::UniString const & text);
+    bool ResolveURL(Mu::UniString const & text);
+    static bool IsValidUserNameOrPassword(Mu::UniString const & text);
+
+    Address network;
+    Address local;
+    NetworkModel networkModel = HierarchicalModel;
+    Mu::UniString scheme;
+    Mu::UniString userName;
+    Mu::UniString password;
+    unsigned short port = 0;
+    PDI * pdi = nullptr;               // owned
+    mutable unsigned int legality = 2; // what IsLegal answered: 0 legal, 1 illegal, 2 not asked
+    MuErrCode status = NoError;        // why the object could not be made or read
+};
+
+/// The empty location, healthy from the library's start to its end.
+KESTREL_API extern Location const & localRoot;
+
+/// Puts the log text into a log line.
+KESTREL_API void Append(Mu::FastLogger::LogComposer & composer, Location const & location);
+
+/// The log text, in UTF-8.
+template <typename Traits>
+std::basic_ostream<char, Traits> & operator<<(std::basic_ostream<char, Traits> & out,
+                                              Location const & location) {
+    Mu::UniString text;
+    location.ToLogText(&text);
+    char const * const narrow = text.ToCStr(0, Mu::NotFound, static_cast<MuCharCode>(99));
+    return out << narrow;
+}
+
+} // namespace IO
+
+template <>
+struct std::hash<IO::Location> {
+    std::size_t operator()(IO::Location const & location) const {
+        return location.GenerateHashValue();
+    }
+};
