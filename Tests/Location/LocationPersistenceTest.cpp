@@ -1,0 +1,289 @@
+#include <Kestrel/Location/Location.h>
+
+#include "Tests/Support/FaultSweep.h"
+#include "Tests/Support/Location/Locations.h"
+#include "Tests/Support/Location/TestResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+
+using namespace Tests;
+using namespace std::string_literals;
+using IO::Location;
+
+namespace {
+
+// The parts of a persisted location, put together by hand.
+struct Parts {
+    Names network;
+    Names local = {"C:"};
+    unsigned int tailCount = 0xFFFFFFFF;
+    std::string code = "\x02\0\0\0"s;
+    std::string block = "\x57\x57\0\0\0\0"s;
+    Names strings = {"", "", ""};
+    std::string port = "\0\0"s;
+};
+
+void WriteBytes(Mu::OChannel & channel, std::string const & bytes) {
+    (void)channel.WriteBin(bytes.data(), static_cast<unsigned int>(bytes.size()), nullptr);
+}
+
+IO::Address MakeAddress(Names const & names) {
+    IO::Address address;
+    for (std::string const & name : names)
+        (void)address.Append(IO::Name(U(name)));
+    return address;
+}
+
+std::string MakeBytes(unsigned char subVersion, Parts const & parts) {
+    return MakeFrame(Location::GetClassInfoStatic(), {1, subVersion}, [&](Mu::OChannel & channel) {
+        (void)MakeAddress(parts.network).Write(channel, parts.tailCount);
+        (void)MakeAddress(parts.local).Write(channel);
+        WriteBytes(channel, parts.code);
+        WriteBytes(channel, parts.block);
+        if (subVersion < 2)
+            return;
+        for (std::string const & text : parts.strings)
+            (void)U(text).Write(channel);
+        WriteBytes(channel, parts.port);
+    });
+}
+
+std::string ToBytesOf(unsigned char subVersion, Location const & location) {
+    Mu::FrameVersionScope const scope(Location::GetClassInfoStatic(), {1, subVersion});
+    return ToBytes(location);
+}
+
+Location MakeURL(char const * url) {
+    Location location;
+    EXPECT_EQ(location.Set(url), IO::NoError) << url;
+    return location;
+}
+
+} // namespace
+
+TEST(LocationPersistence, HasItsForm) {
+    Parts parts;
+    parts.network = {"com", "www"};
+    parts.code = "\x07\0\0\0"s;
+    parts.strings = {"http", "me", "pw"};
+    parts.port = "\x90\x1F"s;
+    EXPECT_EQ(ToBytes(MakeURL("http://me:pw@www.com:8080/C:")), MakeBytes(2, parts));
+    EXPECT_EQ(ToBytes(MakeLocation({}, {"C:"})), MakeBytes(2, Parts()));
+}
+
+TEST(LocationPersistence, WritesASchemeToOldReadersAsAHierarchy) {
+    Parts parts;
+    parts.network = {"h"};
+    EXPECT_EQ(ToBytesOf(1, MakeURL("http://me:pw@h:8080/C:")), MakeBytes(1, parts));
+    EXPECT_EQ(ToBytesOf(0, MakeURL("http://me:pw@h:8080/C:")), MakeBytes(0, parts));
+}
+
+TEST(LocationPersistence, LeavesThePlatformOutOfTheOldestFormOfLocalPlaces) {
+    Parts parts;
+    parts.block = "";
+    EXPECT_EQ(ToBytesOf(0, MakeLocation({}, {"C:"})), MakeBytes(0, parts));
+    parts.network = {"localhost"};
+    EXPECT_EQ(ToBytesOf(0, MakeLocation({"localhost"}, {"C:"})), MakeBytes(0, parts));
+    Parts unknown;
+    unknown.code = "\x06\0\0\0"s;
+    EXPECT_EQ(ToBytesOf(0, MakeURL("lan.unknown:///C:")), MakeBytes(0, unknown));
+    EXPECT_EQ(ToBytesOf(1, MakeLocation({}, {"C:"})), MakeBytes(1, Parts()));
+}
+
+TEST(LocationPersistence, PutsAFlatNameInFront) {
+    for (char const * scheme : {"lan.flat", "lan.smb"}) {
+        Parts parts;
+        parts.network = {"a", "b"};
+        parts.tailCount = 1;
+        parts.code = scheme == "lan.flat"s ? "\0\0\0\0"s : "\x04\0\0\0"s;
+        Location const location = MakeURL((scheme + "://b.a/C:"s).c_str());
+        EXPECT_EQ(ToBytes(location), MakeBytes(2, parts));
+        Location back;
+        EXPECT_EQ(FromBytes(ToBytes(location), back), IO::NoError);
+        EXPECT_EQ(GetNetwork(back), (Names{"a", "b"}));
+    }
+}
+
+TEST(LocationPersistence, KnowsTheCodesOfModels) {
+    Location::NetworkModel const models[] = {
+        Location::FlatModel,    Location::FlatModel,   Location::HierarchicalModel,
+        Location::SmbModel,     Location::SmbModel,    Location::NullModel,
+        Location::UnknownModel, Location::SchemeModel, Location::UnknownModel,
+    };
+    for (unsigned int code = 0; code < std::size(models); ++code) {
+        Parts parts;
+        parts.code[0] = static_cast<char>(code);
+        Location back;
+        EXPECT_EQ(FromBytes(MakeBytes(2, parts), back), IO::NoError);
+        EXPECT_EQ(back.GetNetworkModel(), models[code]) << code;
+    }
+    Parts parts;
+    parts.code = "\0\0\0\xFF"s;
+    Location back;
+    EXPECT_EQ(FromBytes(MakeBytes(2, parts), back), IO::NoError);
+    EXPECT_EQ(back.GetNetworkModel(), Location::UnknownModel);
+}
+
+TEST(LocationPersistence, ReadsEveryVersion) {
+    Parts parts;
+    parts.network = {"h"};
+    parts.local = {"s", "x"};
+    parts.strings = {"s", "u", "p"};
+    parts.port = "\x01\x02"s;
+    for (unsigned char subVersion : {0, 1, 2, 3}) {
+        Location back = MakeURL("old://me:pw@old:7/old");
+        EXPECT_EQ(FromBytes(MakeBytes(subVersion, parts), back), IO::NoError);
+        EXPECT_EQ(GetNetwork(back), Names{"h"});
+        EXPECT_EQ(GetLocal(back), (Names{"s", "x"}));
+        EXPECT_EQ(back.GetScheme(), subVersion < 2 ? "" : "s");
+        EXPECT_EQ(back.GetUserName(), subVersion < 2 ? "" : "u");
+        EXPECT_EQ(back.GetPassword(), subVersion < 2 ? "" : "p");
+        EXPECT_EQ(back.GetPort(), subVersion < 2 ? 0 : 0x201);
+    }
+    parts.network = {};
+    parts.block = "";
+    Location back;
+    EXPECT_EQ(FromBytes(MakeBytes(0, parts), back), IO::NoError);
+    EXPECT_EQ(GetLocal(back), (Names{"s", "x"}));
+}
+
+TEST(LocationPersistence, PassesOverForeignBlocks) {
+    TestResolver const resolver;
+    for (char const * sign : {"\x4D\x4D", "\x6D\x6D", "\x57\x57"}) {
+        Parts parts;
+        parts.block = sign + "\x03\0\0\0abc"s;
+        parts.strings = {"", "u", ""};
+        Location back;
+        EXPECT_EQ(FromBytes(MakeBytes(2, parts), back), IO::NoError);
+        EXPECT_EQ(back.GetUserName(), "u");
+        EXPECT_EQ(TestResolver::GetPDI(back), nullptr);
+        parts.block = sign + "\xFF\xFF\xFF\xFF"s;
+        EXPECT_NE(FromBytes(MakeBytes(2, parts), back), IO::NoError)
+            << "a block longer than the frame";
+    }
+}
+
+namespace {
+
+// A platform that keeps one byte with a location.
+class BytePDI : public Location::PDI {
+public:
+    explicit BytePDI(unsigned char byte) : byte(byte) {}
+    Mu::PlatformSign GetPlatformSign() const override { return Mu::WindowsSign; }
+    PDI * Clone() const override { return new BytePDI(byte); }
+    unsigned char byte;
+};
+
+class ByteResolver : public TestResolver {
+public:
+    MuErrCode ReadPDI(Mu::IChannel & channel, Location & location) override {
+        unsigned char byte = 0;
+        MuErrCode const status = channel.Read(byte);
+        SetPDI(location, new BytePDI(byte));
+        return status;
+    }
+    MuErrCode WritePDI(Mu::OChannel & channel, Location const & location) override {
+        return channel.Write(static_cast<BytePDI const *>(GetPDI(location))->byte);
+    }
+};
+
+} // namespace
+
+TEST(LocationPersistence, LetsThePlatformKeepItsOwn) {
+    ByteResolver const resolver;
+    Location location = MakeLocation({}, {"C:"});
+    TestResolver::SetPDI(location, new BytePDI(42));
+    Parts parts;
+    parts.block = "\x57\x57\x2A"s;
+    EXPECT_EQ(ToBytes(location), MakeBytes(2, parts));
+    Location back;
+    EXPECT_EQ(FromBytes(ToBytes(location), back), IO::NoError);
+    ASSERT_NE(TestResolver::GetPDI(back), nullptr);
+    EXPECT_EQ(static_cast<BytePDI *>(TestResolver::GetPDI(back))->byte, 42);
+}
+
+TEST(LocationPersistence, WritesIllHealthAsAnEmptyFrame) {
+    TestResolver const resolver;
+    std::string const empty =
+        MakeFrame(Location::GetClassInfoStatic(), {1, 2}, [](Mu::OChannel &) {});
+    EXPECT_EQ(ToBytes(Location("X")), empty);
+    EXPECT_EQ(ToBytes(MakeInvalidLocation()), empty);
+    IO::MemoryOChannel channel;
+    EXPECT_EQ(Location("X").Write(channel), IO::NoError);
+    Location back;
+    EXPECT_EQ(FromBytes(empty, back), IO::NoError);
+    EXPECT_EQ(back.GetStatus(), IO::Error);
+    EXPECT_NE(
+        FromBytes(MakeFrame(Location::GetClassInfoStatic(), {1, 0}, [](Mu::OChannel &) {}), back),
+        IO::NoError)
+        << "the first version had no such mark";
+    EXPECT_EQ(back.Read(NullReference<Mu::IChannel>()), IO::Error);
+    EXPECT_EQ(back.Write(NullReference<Mu::OChannel>()), IO::Error);
+}
+
+TEST(LocationPersistence, PassesOverWhatANewerWriterAdded) {
+    std::string bytes = MakeFrame(Location::GetClassInfoStatic(), {1, 9}, [](Mu::OChannel & c) {
+        (void)IO::Address().Write(c);
+        (void)MakeAddress({"C:"}).Write(c);
+        WriteBytes(c, "\x02\0\0\0\x57\x57\0\0\0\0"s);
+        for (int i = 0; i < 3; ++i)
+            (void)Mu::UniString().Write(c);
+        WriteBytes(c, "\0\0more"s);
+    });
+    bytes += "next";
+    IO::MemoryIChannel channel(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    Location back;
+    EXPECT_EQ(back.Read(channel), IO::NoError);
+    char next[4];
+    EXPECT_EQ(channel.ReadBin(next, 4, nullptr), IO::NoError);
+    EXPECT_EQ(std::string(next, 4), "next");
+}
+
+TEST(LocationPersistence, RefusesEveryCut) {
+    for (unsigned char subVersion : {0, 1, 2}) {
+        std::string const bytes = ToBytesOf(subVersion, MakeURL("lan://u:p@h:7/a/b"));
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            Location back;
+            EXPECT_NE(FromBytes(bytes.substr(0, size), back), IO::NoError) << size;
+        }
+    }
+}
+
+TEST(LocationPersistence, SurvivesAnyBytes) {
+    std::string const bytes = ToBytes(MakeURL("http://u:p@h.i:7/a/b"));
+    std::mt19937 random(6);
+    unsigned long long most = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string broken = bytes;
+        for (unsigned int n = 1 + random() % 3; n != 0; --n)
+            broken[random() % broken.size()] = static_cast<char>(random());
+        if (i % 4 == 0)
+            for (char & c : broken)
+                c = static_cast<char>(random());
+        unsigned long long const before = CountAllocations();
+        Location back;
+        (void)FromBytes(broken, back);
+        most = std::max(most, CountAllocations() - before);
+        Mu::UniString url;
+        (void)back.ToURL(&url);
+    }
+    EXPECT_LT(most, 200u) << "no length in the bytes is believed";
+}
+
+TEST(LocationPersistence, MeetsEveryFailedAllocation) {
+    std::string const bytes = ToBytes(MakeURL("http://user:password@h.i:7/a/b"));
+    SweepAllocations([&](bool failed) {
+        Location back;
+        MuErrCode const status = FromBytes(bytes, back);
+        if (status == IO::NoError && back.GetStatus() == IO::NoError) {
+            EXPECT_EQ(back.GetPort(), 7);
+        } else {
+            EXPECT_TRUE(failed);
+        }
+        if (!failed) {
+            EXPECT_EQ(ToBytes(back), bytes);
+        }
+    });
+}
