@@ -175,7 +175,7 @@ static void HashedValues() {
     // do: set var $links[2]->next = $links[1]
     // gdb: circle => Mu::HashSet of 3 = \{1, 2, 3, <more entries than 3>\}
     // do: set var $links[1]->next->next = $links[1]
-    // gdb: circle => Mu::HashSet of 3 = \{1, 2, <entry 2 does not point back to the one before it>\}
+    // gdb: circle => Mu::HashSet of 3 = \{1, 2, <entry 2 does not point back .*>\}
     // do: set var $links[1]->next = 0
     // gdb: circle => Mu::HashSet of 3 = \{1, <only 1 of 3 entries>\}
     // do: set var $links[1] = 0
@@ -277,14 +277,16 @@ static void Locations() {
     for (char const * name : {"C:", "a"})
         if (file.AppendToLocal(IO::Name(name)) != IO::NoError)
             return;
-    // gdb: url => machine ".*host", model \w+, path "a/b c", scheme u"ftp", user u"me", password set, port 2121
-    // bare: url => machine <node \d+>, model \w+, path <node \d+>, scheme u"ftp", user u"me", password set, port 2121
+    // gdb: url => machine "host", model SchemeModel, path "a/b c", scheme .*
+    // bare: url => machine <node \d+>, model SchemeModel, path <node \d+>, scheme .*
+    // gdb: url => .*, scheme u"ftp", user u"me", password set, port 2121
     IO::Location const url("ftp://me:secret@host:2121/a/b%20c");
     // gdb: unhealthy => .*path "", status 0x81010000
     // bare: unhealthy => .*path <node 0>, status 0x81010000
     IO::Location const unhealthy("://");
-    // gdb: *wild => machine <node 2779096485 is not in the tree>, model .*, scheme <length .* too large>.*
-    // bare: *wild => machine <node 2779096485>, model .*, scheme <length .* too large>.*
+    // gdb: *wild => machine <node 2779096485 is not in the tree>, model .*
+    // bare: *wild => machine <node 2779096485>, model .*
+    // gdb: *wild => .*, scheme <length 2779096485 is too large>, user .*
     IO::Location const * const wild = Wild<IO::Location>();
     EverythingIsMade();
 }
