@@ -51,9 +51,12 @@ std::string MakeBytes(unsigned char subVersion, Parts const & parts) {
     });
 }
 
-std::string ToBytesOf(unsigned char subVersion, Location const & location) {
-    Mu::FrameVersionScope const scope(Location::GetClassInfoStatic(), {1, subVersion});
-    return ToBytes(location);
+using Tests::ToBytes;
+
+template <typename T>
+std::string ToBytes(T const & object, Mu::ClassVersion version) {
+    Mu::FrameVersionScope const scope(T::GetClassInfoStatic(), version);
+    return Tests::ToBytes(object);
 }
 
 Location MakeURL(char const * url) {
@@ -77,20 +80,20 @@ TEST(LocationPersistence, HasItsForm) {
 TEST(LocationPersistence, WritesASchemeToOldReadersAsAHierarchy) {
     Parts parts;
     parts.network = {"h"};
-    EXPECT_EQ(ToBytesOf(1, MakeURL("http://me:pw@h:8080/C:")), MakeBytes(1, parts));
-    EXPECT_EQ(ToBytesOf(0, MakeURL("http://me:pw@h:8080/C:")), MakeBytes(0, parts));
+    EXPECT_EQ(ToBytes(MakeURL("http://me:pw@h:8080/C:"), {1, 1}), MakeBytes(1, parts));
+    EXPECT_EQ(ToBytes(MakeURL("http://me:pw@h:8080/C:"), {1, 0}), MakeBytes(0, parts));
 }
 
 TEST(LocationPersistence, LeavesThePlatformOutOfTheOldestFormOfLocalPlaces) {
     Parts parts;
     parts.block = "";
-    EXPECT_EQ(ToBytesOf(0, MakeLocation({}, {"C:"})), MakeBytes(0, parts));
+    EXPECT_EQ(ToBytes(MakeLocation({}, {"C:"}), {1, 0}), MakeBytes(0, parts));
     parts.network = {"localhost"};
-    EXPECT_EQ(ToBytesOf(0, MakeLocation({"localhost"}, {"C:"})), MakeBytes(0, parts));
+    EXPECT_EQ(ToBytes(MakeLocation({"localhost"}, {"C:"}), {1, 0}), MakeBytes(0, parts));
     Parts unknown;
     unknown.code = "\x06\0\0\0"s;
-    EXPECT_EQ(ToBytesOf(0, MakeURL("lan.unknown:///C:")), MakeBytes(0, unknown));
-    EXPECT_EQ(ToBytesOf(1, MakeLocation({}, {"C:"})), MakeBytes(1, Parts()));
+    EXPECT_EQ(ToBytes(MakeURL("lan.unknown:///C:"), {1, 0}), MakeBytes(0, unknown));
+    EXPECT_EQ(ToBytes(MakeLocation({}, {"C:"}), {1, 1}), MakeBytes(1, Parts()));
 }
 
 TEST(LocationPersistence, PutsAFlatNameInFront) {
@@ -271,21 +274,22 @@ TEST(LocationPersistence, TellsOfEveryByteThatFindsNoRoom) {
     }
 }
 
-TEST(LocationPersistence, RefusesEveryCut) {
-    for (unsigned char subVersion : {0, 1, 2}) {
-        std::string const bytes = ToBytesOf(subVersion, MakeURL("lan://u:p@h:7/a/b"));
-        for (std::size_t size = 0; size < bytes.size(); ++size) {
-            Location back;
-            EXPECT_NE(FromBytes(bytes.substr(0, size), back), IO::NoError) << size;
-        }
-    }
-}
+namespace {
 
-TEST(LocationPersistence, SurvivesAnyBytes) {
-    std::string const bytes = ToBytes(MakeURL("http://u:p@h.i:7/a/b"));
+// What may become of the bytes of an object on their way: cut, changed, or read without memory.
+template <typename T>
+void ExpectSafeReading(T const & object, std::string const & bytes) {
+    SCOPED_TRACE(object.GetClassInfo().GetName());
+    T whole;
+    EXPECT_EQ(FromBytes(bytes, whole), IO::NoError);
+    EXPECT_EQ(whole, object);
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        T back;
+        EXPECT_NE(FromBytes(bytes.substr(0, size), back), IO::NoError) << size;
+    }
     std::mt19937 random(6);
     unsigned long long most = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 4000; ++i) {
         std::string broken = bytes;
         for (unsigned int n = 1 + random() % 3; n != 0; --n)
             broken[random() % broken.size()] = static_cast<char>(random());
@@ -293,27 +297,33 @@ TEST(LocationPersistence, SurvivesAnyBytes) {
             for (char & c : broken)
                 c = static_cast<char>(random());
         unsigned long long const before = CountAllocations();
-        Location back;
+        T back;
         (void)FromBytes(broken, back);
         most = std::max(most, CountAllocations() - before);
-        Mu::UniString url;
-        (void)back.ToURL(&url);
+        EXPECT_LE(ToBytes(back).size(), bytes.size() * 4);
     }
     EXPECT_LT(most, 200u) << "no length in the bytes is believed";
+    SweepAllocations([&](bool failed) {
+        T back;
+        MuErrCode const status = FromBytes(bytes, back);
+        EXPECT_TRUE(failed || status == IO::NoError) << status;
+        EXPECT_TRUE(failed || back == object);
+    });
 }
 
-TEST(LocationPersistence, MeetsEveryFailedAllocation) {
-    std::string const bytes = ToBytes(MakeURL("http://user:password@h.i:7/a/b"));
-    SweepAllocations([&](bool failed) {
-        Location back;
-        MuErrCode const status = FromBytes(bytes, back);
-        if (status == IO::NoError && back.GetStatus() == IO::NoError) {
-            EXPECT_EQ(back.GetPort(), 7);
-        } else {
-            EXPECT_TRUE(failed);
-        }
-        if (!failed) {
-            EXPECT_EQ(ToBytes(back), bytes);
-        }
-    });
+} // namespace
+
+TEST(LocationPersistence, ReadsOnlyWhatIsWhole) {
+    Location const location = MakeURL("lan://u:p@h.i:7/a/b");
+    for (unsigned char subVersion : {0, 1, 2})
+        ExpectSafeReading(subVersion < 2 ? MakeURL("lan://h.i/a/b") : location,
+                          ToBytes(location, {1, subVersion}));
+    IO::MemoryOChannel turned;
+    EXPECT_EQ(MakeAddress({"C:", "usr", "lib"}).Write(turned, 2), IO::NoError);
+    ExpectSafeReading(MakeAddress({"C:", "usr", "lib"}),
+                      std::string(turned.GetDestination(), turned.GetDataSize()));
+    ExpectSafeReading(MakeRelative({"a", "b"}), ToBytes(MakeRelative({"a", "b"})));
+    for (IO::Name const & name : {IO::Name("abc.txt"), IO::Name(U(std::string(500, 'x')))})
+        for (Mu::ClassVersion const version : {Mu::ClassVersion(1, 0), {1, 1}, {2, 0}})
+            ExpectSafeReading(name, ToBytes(name, version));
 }
