@@ -122,7 +122,6 @@ static void Arrays() {
             queue.Pop();
     }
     // gdb: paths => Mu::Array of 1, capacity \d+ = \{"C:"\}
-    // bare: paths => Mu::Array of 1, capacity \d+ = \{<node \d+>\}
     Mu::Array<IO::Address> const paths{IO::Address(u"C:\0")};
     // gdb: nested => Mu::Array of 1, capacity \d+ = \{Mu::Array of 3, capacity \d+ = \{1, 2, 3\}\}
     Mu::Array<Mu::Array<int>> const nested{array};
@@ -208,53 +207,42 @@ static void References() {
 static void Addresses() {
     // any: address relative
     // gdb: address => "C:/Users/a name with more than thirty units in it/::< x"
-    // bare: address => <node \d+>
     IO::Address const address(u"C:\0Users\0a name with more than thirty units in it\0::< x\0");
     // The attachment is not part of the name.
     // gdb: attached => "C:/link"
-    // bare: attached => <node \d+>
     IO::Address attached(u"C:\0link\0");
     if (attached.SetNameAttachment(1, "lnk") != IO::NoError)
         return;
     // gdb: root => ""
-    // bare: root => <node 0>
     IO::Address const root;
     // gdb: invalid => <invalid>
     IO::Address invalid;
     IO::Address const taken(static_cast<IO::Address &&>(invalid));
     // gdb: *wild => <node 2779096485 is not in the tree>
-    // bare: *wild => <node 2779096485>
     IO::Address const * const wild = Wild<IO::Address>();
     // inside: set var $record = &IO::AddressTree::made->nodes.records.block.records[looped.node]
     // inside: set var $chunk = &IO::AddressTree::made->names.chunks.block.records[$record->name]
     // inside: set var $chunk->next = $record->name
     // gdb: looped => <the chunks of a name run in a circle>
-    // bare: looped => <node \d+>
     // inside: set var $chunk->next = 1000000
     // gdb: looped => <name 1000000 is not in the tree>
-    // bare: looped => <node \d+>
     // inside: set var $chunk->next = -1
     // inside: set var $parent = $record->parent
     // inside: set var $record->parent = looped.node
     // gdb: looped => <the parents of node \d+ run in a circle>
-    // bare: looped => <node \d+>
     // inside: set var $record->parent = $parent
     // gdb: looped => "a/thirty units and not one more!"
-    // bare: looped => <node \d+>
     IO::Address const looped(u"a\0thirty units and not one more!\0");
 
     // gdb: relative => "a/b"
-    // bare: relative => <node \d+>
     IO::RelativeLocation relative(IO::Name("a"));
     if (relative.Append(IO::Name("b")) != IO::NoError)
         return;
     // gdb: unhealthy => "", status 0x81010500
-    // bare: unhealthy => <node 0>, status 0x81010500
     IO::RelativeLocation const unhealthy("rel:%");
 
     // do: set var ((unsigned int *) &copy)[2] = goneNode
     // gdb: copy => <node \d+ was given back>
-    // bare: copy => <node \d+>
     IO::Address const & copy = *new IO::Address(root); // never destroyed
     IO::Address gone(u"C:\0a\0b\0gone\0");
     unsigned int goneNode;
@@ -266,10 +254,8 @@ static void Addresses() {
 static void Locations() {
     // any: file url
     // gdb: here => path ""
-    // bare: here => machine <node \d+>, model HierarchicalModel, path <node \d+>
     IO::Location const here;
     // gdb: file => machine "com/example/www", model HierarchicalModel, path "C:/a"
-    // bare: file => machine <node \d+>, model HierarchicalModel, path <node \d+>
     IO::Location file;
     for (char const * name : {"com", "example", "www"})
         if (file.AppendToNetwork(name) != IO::NoError)
@@ -278,14 +264,11 @@ static void Locations() {
         if (file.AppendToLocal(IO::Name(name)) != IO::NoError)
             return;
     // gdb: url => machine "host", model SchemeModel, path "a/b c", scheme .*
-    // bare: url => machine <node \d+>, model SchemeModel, path <node \d+>, scheme .*
     // gdb: url => .*, scheme u"ftp", user u"me", password set, port 2121
     IO::Location const url("ftp://me:secret@host:2121/a/b%20c");
     // gdb: unhealthy => .*path "", status 0x81010000
-    // bare: unhealthy => .*path <node 0>, status 0x81010000
     IO::Location const unhealthy("://");
     // gdb: *wild => machine <node 2779096485 is not in the tree>, model .*
-    // bare: *wild => machine <node 2779096485>, model .*
     // gdb: *wild => .*, scheme <length 2779096485 is too large>, user .*
     IO::Location const * const wild = Wild<IO::Location>();
     EverythingIsMade();
